@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and updates the firmware of a simulated Ethernet adapter with a real option-ROM
+# image. Asks nothing, needs root or sudo only for missing packages, and starts afresh each time. All it writes, apart
+# from packages, is in build/demo.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+export LC_ALL=C.UTF-8
+
+say() { printf '\n== %s\n' "$*"; }
+# Prints the command as a person would type it, then runs it.
+show() {
+    printf '\n$ %s\n' "$*"
+    "$@"
+}
+
+packaging/install-packages.sh build run
+
+say "Building (build/demo)"
+cmake --preset release -B build/demo -DBUILD_TESTING=OFF -DQUENX_BENCH=OFF >/dev/null
+cmake --build build/demo -j "$(nproc)" --target quenxctl quenx-cimd Quenx_SoftwareUpdate Quenx_SoftwareInventory
+
+scratch=build/demo/scratch
+rm -rf "$scratch"
+mkdir -p "$scratch/firmware"
+cp packaging/adapters.toml "$scratch/adapters.toml"
+cp /usr/lib/ipxe/qemu/efi-virtio.rom /usr/lib/ipxe/qemu/efi-rtl8139.rom "$scratch/firmware/"
+printf 'FWFilePath=%s\n' "$PWD/$scratch/firmware" >"$scratch/provider.conf"
+
+quenxctl=build/demo/bin/quenxctl
+options=(--adapters "$scratch/adapters.toml" --config "$scratch/provider.conf")
+
+say "The simulated adapters ($scratch/adapters.toml), and the firmware on them"
+show "$quenxctl" "${options[@]}" adapters
+
+say "The images that the inventory found in $scratch/firmware, and what is installed"
+show "$quenxctl" "${options[@]}" identities
+
+say "Can the image be installed on eth0? A check changes nothing"
+show "$quenxctl" "${options[@]}" check --target eth0 "$scratch/firmware/efi-virtio.rom"
+
+say "The update, by the path of the image"
+show "$quenxctl" "${options[@]}" install --target eth0 "$scratch/firmware/efi-virtio.rom"
+
+say "The update of the second port, by the image's identity in the inventory"
+identity="$("$quenxctl" "${options[@]}" identities | awk '/firmware\/efi-virtio\.rom/ { print $1 }')"
+show "$quenxctl" "${options[@]}" install --target eth1 --identity "$identity"
+
+say "Read back: eth0 and eth1 have the new version"
+show "$quenxctl" "${options[@]}" adapters
+
+say "An image for another card is refused, with both ids (exit status 1)"
+show "$quenxctl" "${options[@]}" install --target eth0 "$scratch/firmware/efi-rtl8139.rom" || true
+
+say "The embedded object manager, on a free port, with a user of its own"
+daemon=build/demo/bin/quenx-cimd
+cat >"$scratch/quenx-cimd.toml" <<EOF
+[listen]
+https_port = 0
+[tls]
+certificate = "$PWD/$scratch/cert.pem"
+key = "$PWD/$scratch/key.pem"
+[auth]
+method = "users"
+users_file = "$PWD/$scratch/users"
+[providers]
+configuration = "$PWD/$scratch/provider.conf"
+[adapters]
+description = "$PWD/$scratch/adapters.toml"
+state = "$PWD/$scratch/adapters.state"
+[daemon]
+lock_file = "$PWD/$scratch/lock"
+EOF
+echo demo | "$daemon" passwd --users "$scratch/users" demo
+printf '\n$ %s\n' "$daemon --config $scratch/quenx-cimd.toml"
+"$daemon" --config "$scratch/quenx-cimd.toml" >"$scratch/daemon.log" 2>&1 &
+daemon_id=$!
+trap 'kill "$daemon_id" 2>/dev/null || true' EXIT
+port=
+for _ in $(seq 300); do
+    port="$(sed -n 's|.*https://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$scratch/daemon.log")"
+    [ -z "$port" ] || break
+    kill -0 "$daemon_id" || break
+    sleep 0.1
+done
+cat "$scratch/daemon.log"
+[ -n "$port" ]
+
+say "quenxctl works on the server too: it starts an update and follows the job"
+export QUENXCTL_USER=demo QUENXCTL_PASSWORD=demo
+show "$quenxctl" --server "https://127.0.0.1:$port" --cacert "$scratch/cert.pem" \
+    install --target eth0 --force "$PWD/$scratch/firmware/efi-virtio.rom"
+
+say "A client that knows nothing of this project reads the service and the job"
+model="https://demo:demo@127.0.0.1:$port/root/cimv2"
+show wbemcli -nl -cacert "$scratch/cert.pem" ei "$model:Quenx_SoftwareInstallationService"
+show wbemcli -nl -cacert "$scratch/cert.pem" ei "$model:Quenx_ConcreteJob"
+
+say "Done; the object manager is stopped. Start it again, or go on without it:"
+cat <<EOF
+  $daemon --config $scratch/quenx-cimd.toml
+  $quenxctl ${options[*]} --help
+  $quenxctl ${options[*]} instances Quenx_EthernetPort
+EOF
