@@ -84,20 +84,31 @@ for _ in $(seq 300); do
 done
 cat "$scratch/daemon.log"
 [ -n "$port" ]
+# The next start, by hand, has the same port.
+sed -i "s/^https_port = 0$/https_port = $port/" "$scratch/quenx-cimd.toml"
+remote=("$quenxctl" --server "https://127.0.0.1:$port" --cacert "$scratch/cert.pem")
 
 say "quenxctl works on the server too: it starts an update and follows the job"
 export QUENXCTL_USER=demo QUENXCTL_PASSWORD=demo
-show "$quenxctl" --server "https://127.0.0.1:$port" --cacert "$scratch/cert.pem" \
-    install --target eth0 --force "$PWD/$scratch/firmware/efi-virtio.rom"
+show "${remote[@]}" install --target eth0 --force "$PWD/$scratch/firmware/efi-virtio.rom"
 
 say "A client that knows nothing of this project reads the service and the job"
 model="https://demo:demo@127.0.0.1:$port/root/cimv2"
 show wbemcli -nl -cacert "$scratch/cert.pem" ei "$model:Quenx_SoftwareInstallationService"
 show wbemcli -nl -cacert "$scratch/cert.pem" ei "$model:Quenx_ConcreteJob"
 
-say "Done; the object manager is stopped. Start it again, or go on without it:"
+say "Done; the object manager is stopped. Go on without it:"
+cat <<EOF
+  $quenxctl ${options[*]} instances Quenx_EthernetPort
+  $quenxctl ${options[*]} --help
+EOF
+say "Or start it again (Ctrl-C stops it) and ask it from another terminal:"
 cat <<EOF
   $daemon --config $scratch/quenx-cimd.toml
-  $quenxctl ${options[*]} --help
-  $quenxctl ${options[*]} instances Quenx_EthernetPort
+
+  wbemcli -nl -cacert $scratch/cert.pem ei $model:Quenx_SoftwareInstallationService
+  wbemcli -nl -cacert $scratch/cert.pem ei $model:Quenx_EthernetPort
+  export QUENXCTL_USER=demo QUENXCTL_PASSWORD=demo
+  ${remote[*]} install --target eth1 --force $PWD/$scratch/firmware/efi-virtio.rom
+  ${remote[*]} jobs
 EOF
