@@ -6,12 +6,28 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 say() { printf '\n== %s\n' "$*"; }
+# Prints words so that they can be pasted: in quotes where the shell would take them apart.
+quoted() {
+    local word line=
+    for word in "$@"; do
+        [[ "$word" =~ ^[A-Za-z0-9_./:=@%+,-]+$ ]] || word="${word@Q}"
+        line+="${line:+ }$word"
+    done
+    printf '%s' "$line"
+}
 # Prints the command as a person would type it, then runs it.
 show() {
-    printf '\n$ %s\n' "$*"
+    printf '\n$ %s\n' "$(quoted "$@")"
     "$@"
 }
+# The same, without the properties that have no value.
+show_values() {
+    printf '\n$ %s\n' "$(quoted "$@") | grep -v '=$'"
+    "$@" | grep -v '=$'
+}
 
+# What is printed to be pasted runs in the shell of the caller, perhaps with a proxy.
+callers_proxy="${https_proxy:-}${HTTPS_PROXY:-}${all_proxy:-}${ALL_PROXY:-}"
 packaging/install-packages.sh build run
 . tools/environment.sh # a proxy was for the packages
 
@@ -22,14 +38,21 @@ packaging/install-packages.sh --check test || untested=(-DBUILD_TESTING=OFF -DQU
 cmake --preset release "${untested[@]}" >/dev/null
 cmake --build --preset release -j "$(nproc)" --target quenxctl quenx-cimd Quenx_SoftwareUpdate Quenx_SoftwareInventory
 
-scratch=build/demo
+# Whoever started the object manager of an earlier demo by hand keeps it, its certificate and its adapters.
+number=1
+mkdir -p build/demo/1
+until flock -n "build/demo/$number/lock" true; do
+    number=$((number + 1))
+    mkdir -p "build/demo/$number"
+done
+scratch="$PWD/build/demo/$number"
 rm -rf "$scratch"
 mkdir -p "$scratch/firmware"
 cp packaging/adapters.toml "$scratch/adapters.toml"
 cp /usr/lib/ipxe/qemu/efi-virtio.rom /usr/lib/ipxe/qemu/efi-rtl8139.rom "$scratch/firmware/"
-printf 'FWFilePath=%s\n' "$PWD/$scratch/firmware" >"$scratch/provider.conf"
+printf 'FWFilePath=%s\n' "$scratch/firmware" >"$scratch/provider.conf"
 
-quenxctl=build/release/bin/quenxctl
+quenxctl="$PWD/build/release/bin/quenxctl"
 options=(--adapters "$scratch/adapters.toml" --config "$scratch/provider.conf")
 
 say "The simulated adapters ($scratch/adapters.toml), and the firmware on them"
@@ -55,27 +78,27 @@ say "An image for another card is refused, with both ids (exit status 1)"
 show "$quenxctl" "${options[@]}" install --target eth0 "$scratch/firmware/efi-rtl8139.rom" || true
 
 say "The embedded object manager, on a free port, with a user of its own"
-daemon=build/release/bin/quenx-cimd
+daemon="$PWD/build/release/bin/quenx-cimd"
 cat >"$scratch/quenx-cimd.toml" <<EOF
 [listen]
 https_port = 0
 [tls]
-certificate = "$PWD/$scratch/cert.pem"
-key = "$PWD/$scratch/key.pem"
+certificate = "$scratch/cert.pem"
+key = "$scratch/key.pem"
 generate = true
 [auth]
 method = "users"
-users_file = "$PWD/$scratch/users"
+users_file = "$scratch/users"
 [providers]
-configuration = "$PWD/$scratch/provider.conf"
+configuration = "$scratch/provider.conf"
 [adapters]
-description = "$PWD/$scratch/adapters.toml"
-state = "$PWD/$scratch/adapters.state"
+description = "$scratch/adapters.toml"
+state = "$scratch/adapters.state"
 [daemon]
-lock_file = "$PWD/$scratch/lock"
+lock_file = "$scratch/lock"
 EOF
 echo demo | "$daemon" --config "$scratch/quenx-cimd.toml" passwd demo
-printf '\n$ %s\n' "$daemon --config $scratch/quenx-cimd.toml"
+printf '\n$ %s\n' "$(quoted "$daemon" --config "$scratch/quenx-cimd.toml")"
 "$daemon" --config "$scratch/quenx-cimd.toml" >"$scratch/daemon.log" 2>&1 &
 daemon_id=$!
 trap 'kill "$daemon_id" 2>/dev/null || true' EXIT
@@ -94,25 +117,25 @@ remote=("$quenxctl" --server "https://127.0.0.1:$port" --cacert "$scratch/cert.p
 
 say "quenxctl works on the server too: it starts an update and follows the job"
 export QUENXCTL_USER=demo QUENXCTL_PASSWORD=demo
-show "${remote[@]}" install --target eth0 --force "$PWD/$scratch/firmware/efi-virtio.rom"
+show "${remote[@]}" install --target eth0 --force "$scratch/firmware/efi-virtio.rom"
 
 say "A client that knows nothing of this project reads the service and the job"
 model="https://demo:demo@127.0.0.1:$port/root/cimv2"
-show wbemcli -nl -cacert "$scratch/cert.pem" ei "$model:Quenx_SoftwareInstallationService"
-show wbemcli -nl -cacert "$scratch/cert.pem" ei "$model:Quenx_ConcreteJob"
+show_values wbemcli -nl -cacert "$scratch/cert.pem" ei "$model:Quenx_SoftwareInstallationService"
+show_values wbemcli -nl -cacert "$scratch/cert.pem" ei "$model:Quenx_ConcreteJob"
 
-say "Done; the object manager is stopped. Go on without it:"
+say "Done; the object manager is stopped. Go on without it, from any folder:"
 cat <<EOF
-  $quenxctl ${options[*]} instances Quenx_EthernetPort
-  $quenxctl ${options[*]} --help
+  $(quoted "$quenxctl" "${options[@]}" instances Quenx_EthernetPort)
+  $(quoted "$quenxctl" "${options[@]}" --help)
 EOF
 say "Or start it again (Ctrl-C stops it) and ask it from another terminal:"
 cat <<EOF
-  $daemon --config $scratch/quenx-cimd.toml
+  $(quoted "$daemon" --config "$scratch/quenx-cimd.toml")
 
-  wbemcli -nl -cacert $scratch/cert.pem ei $model:Quenx_SoftwareInstallationService
-  wbemcli -nl -cacert $scratch/cert.pem ei $model:Quenx_EthernetPort
-  export QUENXCTL_USER=demo QUENXCTL_PASSWORD=demo
-  ${remote[*]} install --target eth1 --force $PWD/$scratch/firmware/efi-virtio.rom
-  ${remote[*]} jobs
+  export QUENXCTL_USER=demo QUENXCTL_PASSWORD=demo${callers_proxy:+ no_proxy=127.0.0.1}
+  $(quoted wbemcli -nl -cacert "$scratch/cert.pem" ei "$model:Quenx_SoftwareInstallationService")
+  $(quoted wbemcli -nl -cacert "$scratch/cert.pem" ei "$model:Quenx_EthernetPort")
+  $(quoted "${remote[@]}" install --target eth1 --force "$scratch/firmware/efi-virtio.rom")
+  $(quoted "${remote[@]}" jobs)
 EOF
