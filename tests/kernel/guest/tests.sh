@@ -8,11 +8,14 @@ C=0000:00:06.0 # a card of its own
 
 knob() { echo "$3" >"/sys/kernel/debug/testcard/${1%.*}/$2"; } # CARD NAME VALUE
 read_knob() { cat "/sys/kernel/debug/testcard/${1%.*}/$2"; }
-reset_cards() {
+reset_machine() {
+    umount /lib/firmware 2>/dev/null
+    printf '\0' >/sys/module/firmware_class/parameters/path
     for card in $A $C; do
         knob $card fail_at 4294967295
-        for switch in hold quiet fail_activation lose_interface; do knob $card $switch N; done
+        for switch in hold fail_activation lose_interface; do knob $card $switch N; done
         knob $card most_flashing 0
+        devlink dev reload pci/$card action fw_activate >/dev/null
     done
 }
 # Makes an image of the given version and prints its path.
@@ -34,24 +37,206 @@ fails_with() { # STATUS COMMAND...: its output follows
     same $status $wanted
 }
 
-# The cards themselves, as the kernel's own tool sees them.
-test_the_test_card() {
-    mkdir -p /lib/firmware
-    cp "$(image 1.1.0)" /lib/firmware/card.bin
-    devlink dev flash pci/$B file card.bin
-    same "$(version $A stored fw)" 1.1.0
-    same "$(version $A running fw)" 1.0.0
-    same "$(version $C stored fw)" 1.0.0
-    cmp /lib/firmware/card.bin /sys/kernel/debug/testcard/0000:00:05/content
-    devlink dev reload pci/$A action fw_activate
-    same "$(version $B running fw)" 1.1.0
-    devlink dev flash pci/$A file card.bin component fw.undi
+row() { quenxctl adapters | grep "^$1 "; }
+no_image_is_left() { same "$(find /lib/firmware/quenx /tmp/firmware/quenx -type f 2>/dev/null)" ""; }
+wait_until() { # COMMAND...: the limit of the test is the only one
+    until "$@"; do sleep 0.1; done
+}
+is_flashing() { [ "$(read_knob "$1" flashing)" = 1 ]; }
+is_idle() { [ "$(read_knob "$1" flashing)" = 0 ]; }
+# Begins an update that stays in its middle until let_it_end. Sets $update, the process.
+begin_update() { # ADAPTER IMAGE [OPTION...]
+    knob "$1" hold Y
+    quenxctl install --target "$@" >/tmp/update 2>&1 &
+    update=$!
+    until is_flashing "$1"; do
+        kill -0 $update 2>/dev/null || { cat /tmp/update; return 1; }
+        sleep 0.1
+    done
+}
+let_it_end() {
+    knob "$1" hold N
+    wait_until is_idle "$1"
+}
+
+test_list() {
+    output="$(quenxctl adapters)"
+    echo "$output"
+    same "$(echo "$output" | awk '/^0000:00:0[56]/ && / yes /' | wc -l)" 3
+    same "$(echo "$output" | awk '/^0000:00:0[78]/ && / no /' | wc -l)" 2
+    case "$output" in *netdevsim*) return 1 ;; esac
+}
+
+test_check() {
+    flashes="$(read_knob $C flashes)"
+    quenxctl check --target $C "$(image 2.0.0)"
+    same "$(read_knob $C flashes)" "$flashes"
+    no_image_is_left
+}
+
+test_install() {
+    running="$(version $C running fw)"
+    image 2.1.0
+    quenxctl install --target $C /tmp/images/2.1.0.bin >/tmp/update
+    cat /tmp/update
+    cmp /tmp/images/2.1.0.bin /sys/kernel/debug/testcard/${C%.*}/content
+    same "$(version $C stored fw)" 2.1.0
+    same "$(version $C running fw)" "$running"
+    no_image_is_left
+}
+
+test_install_of_a_component() {
+    quenxctl install --types IMG_PXE --force --target $C "$(image 2.2.0)"
+    same "$(version $C stored fw.undi)" 2.2.0
+    [ "$(version $C stored fw)" != 2.2.0 ]
+}
+
+test_failure_in_the_middle() {
+    stored="$(version $C stored fw)"
     knob $C fail_at 25
-    fails_with 1 devlink dev flash pci/$C file card.bin
+    fails_with 1 quenxctl install --target $C "$(image 2.3.0)"
     has "$output" "the flash of the test card does not answer"
-    same "$(version $C stored fw)" 1.0.0
-    fails_with 1 devlink dev flash pci/0000:00:07.0 file card.bin
-    rm /lib/firmware/card.bin
+    same "$(version $C stored fw)" "$stored"
+    no_image_is_left
+    knob $C fail_at 4294967295
+    quenxctl install --target $C /tmp/images/2.3.0.bin
+    same "$(version $C stored fw)" 2.3.0
+}
+
+test_unprivileged() {
+    image 2.5.0
+    flashes="$(read_knob $C flashes)"
+    as_nobody="setpriv --reuid 65534 --regid 65534 --clear-groups"
+    has "$($as_nobody quenxctl adapters)" $C
+    fails_with 1 $as_nobody quenxctl install --target $C /tmp/images/2.5.0.bin
+    has "$output" root
+    fails_with 1 setpriv --bounding-set -net_admin quenxctl install --target $C /tmp/images/2.5.0.bin
+    has "$output" CAP_NET_ADMIN
+    same "$(read_knob $C flashes)" "$flashes"
+}
+
+test_two_at_once_on_one_card() {
+    begin_update $A "$(image 2.6.0)"
+    has "$(row $B)" " busy " # is answered from memory
+    fails_with 1 quenxctl install --target $B "$(image 2.6.1)"
+    has "$output" "is being written to by"
+    is_flashing $A
+    let_it_end $A
+    wait $update
+    same "$(version $B stored fw)" 2.6.0
+    same "$(read_knob $A most_flashing)" 1
+}
+
+# The kernel goes on with a flash whose process is killed, and does not end the process before it is done.
+test_killed_in_the_middle() {
+    begin_update $C "$(image 2.7.0)"
+    kill -9 $update
+    is_flashing $C
+    let_it_end $C
+    wait $update || true
+    same "$(version $C stored fw)" 2.7.0
+    quenxctl adapters
+    quenxctl install --target $C "$(image 2.7.1)"
+    same "$(version $C stored fw)" 2.7.1
+    no_image_is_left
+}
+
+test_device_removed() {
+    begin_update $C "$(image 2.8.0)"
+    echo 1 >/sys/bus/pci/devices/$C/remove & # waits for the flash
+    let_it_end $C
+    wait
+    cat /tmp/update
+    fails_with 4 quenxctl install --target $C "$(image 2.8.1)"
+    echo 1 >/sys/bus/pci/rescan
+    same "$(version $C stored fw)" 2.8.0
+    has "$(row $C)" " yes "
+}
+
+is_elsewhere() { [ "$(readlink "/proc/$1/ns/net")" != "$(readlink /proc/self/ns/net)" ]; }
+test_network_namespaces() {
+    flashes="$(read_knob $C flashes)"
+    has "$(unshare -n quenxctl adapters | grep $C)" " no "
+    fails_with 1 unshare -n quenxctl install --target $C "$(image 2.9.0)"
+    unshare -n sleep 1000 &
+    holder=$!
+    wait_until is_elsewhere $holder
+    devlink dev reload pci/$C netns $holder
+    fails_with 4 quenxctl install --target $C /tmp/images/2.9.0.bin
+    kill $holder
+    wait_until devlink dev show pci/$C
+    same "$(read_knob $C flashes)" "$flashes"
+}
+
+test_folders_for_firmware() {
+    mount -t tmpfs -o ro none /lib/firmware
+    fails_with 1 quenxctl install --target $C "$(image 2.10.0)"
+    has "$output" /lib/firmware
+    mkdir -p /tmp/firmware
+    printf /tmp/firmware >/sys/module/firmware_class/parameters/path
+    quenxctl install --target $C /tmp/images/2.10.0.bin
+    same "$(version $C stored fw)" 2.10.0
+    no_image_is_left
+}
+
+# As the package's unit runs it, with all that it may not do.
+test_daemon() {
+    printf '[auth]\nmethod = "users"\n' >/etc/quenx-cimd/quenx-cimd.toml
+    echo secret | quenx-cimd passwd somebody
+    systemctl start quenx-cimd
+    image 2.11.0
+    begin_update $C /tmp/images/2.11.0.bin --server unix:
+    wbemcli -nl -cacert /etc/quenx-cimd/cert.pem ei https://somebody:secret@127.0.0.1/root/cimv2:Quenx_EthernetPort \
+        >/tmp/ports
+    has "$(cat /tmp/ports)" $B
+    quenxctl --server unix: adapters
+    quenxctl --server unix: jobs
+    is_flashing $C
+    let_it_end $C
+    wait $update || { cat /tmp/update; return 1; }
+    systemctl stop quenx-cimd
+    same "$(version $C stored fw)" 2.11.0
+    no_image_is_left
+}
+
+test_activation() {
+    quenxctl install --target $A "$(image 2.12.0)"
+    fails_with 7 quenxctl adapters --pending
+    has "$output" $A
+    quenxctl activate --target $A
+    same "$(version $A running fw)" 2.12.0
+    quenxctl adapters --pending
+    fails_with 3 quenxctl activate --target $A
+}
+
+test_activation_that_would_cut_the_network() {
+    quenxctl install --target $C "$(image 2.13.0)"
+    interface="$(ls /sys/bus/pci/devices/$C/net)"
+    ip link set "$interface" up
+    ip addr add 192.0.2.1/24 dev "$interface"
+    ip route add default via 192.0.2.2
+    fails_with 1 quenxctl activate --target $C
+    has "$output" "$interface"
+    [ "$(version $C running fw)" != 2.13.0 ]
+    # It comes back as a new one, which somebody has to bring up.
+    while sleep 1; do ip link set "$interface" up; done 2>/dev/null &
+    quenxctl activate --disrupt --target $C
+    kill $!
+    same "$(version $C running fw)" 2.13.0
+}
+
+test_activation_that_fails() {
+    quenxctl install --target $C "$(image 2.14.0)"
+    knob $C fail_activation Y
+    fails_with 1 quenxctl activate --target $C
+    has "$output" "the test card does not start its new firmware"
+    knob $C fail_activation N
+    devlink dev reload pci/$C # brings the interface back
+    knob $C lose_interface Y
+    fails_with 5 quenxctl activate --target $C
+    has "$output" "$C has no network interface"
+    knob $C lose_interface N
+    devlink dev reload pci/$C
 }
 
 if [ $# = 1 ]; then
@@ -63,7 +248,7 @@ chosen="$(sed -n 's/.* tests=\([^ ]*\).*/\1/p' /proc/cmdline | tr , ' ')"
 [ -n "$chosen" ] || chosen="$(sed -n 's/^test_\([a-z0-9_]*\)() {$/\1/p' "$0")"
 end="all passed"
 for name in $chosen; do
-    reset_cards
+    reset_machine
     # A test that hangs is not the end of the others.
     if timeout 600 sh "$0" "$name" >/tmp/output 2>&1; then
         echo "ok $name"
