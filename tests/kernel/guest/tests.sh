@@ -180,10 +180,13 @@ test_folders_for_firmware() {
 }
 
 # As the package's unit runs it, with all that it may not do.
-test_daemon() {
+start_daemon() {
     printf '[auth]\nmethod = "users"\n' >/etc/quenx-cimd/quenx-cimd.toml
     echo secret | quenx-cimd passwd somebody
     systemctl start quenx-cimd
+}
+test_daemon() {
+    start_daemon
     image 2.11.0
     begin_update $C /tmp/images/2.11.0.bin --server unix:
     wbemcli -nl -cacert /etc/quenx-cimd/cert.pem ei https://somebody:secret@127.0.0.1/root/cimv2:Quenx_EthernetPort \
@@ -197,6 +200,23 @@ test_daemon() {
     systemctl stop quenx-cimd
     same "$(version $C stored fw)" 2.11.0
     no_image_is_left
+}
+
+test_another_tool_on_the_card() {
+    start_daemon
+    quenxctl --server unix: adapters # from here on it hears of flashes
+    cp "$(image 2.16.0)" /lib/firmware/other.bin
+    knob $A hold Y
+    devlink dev flash pci/$B file other.bin &
+    wait_until is_flashing $A
+    fails_with 1 quenxctl --server unix: install --target $A "$(image 2.16.1)"
+    has "$output" "function $B of the card is being written to by another program"
+    is_flashing $A
+    let_it_end $A
+    wait
+    systemctl stop quenx-cimd
+    same "$(version $A stored fw)" 2.16.0
+    same "$(read_knob $A most_flashing)" 1
 }
 
 test_activation() {
