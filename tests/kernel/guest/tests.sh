@@ -69,9 +69,12 @@ test_list() {
 
 test_install() {
     running="$(version $C running fw)"
-    image 2.1.0
-    quenxctl install --target $C /tmp/images/2.1.0.bin >/tmp/update
-    cat /tmp/update
+    has "$(quenxctl check --target $C "$(image 2.1.0)")" "could not be checked"
+    begin_update $C /tmp/images/2.1.0.bin
+    wait_until grep -q ': [1-9][0-9]* %' /tmp/update
+    let_it_end $C
+    wait $update
+    has "$(cat /tmp/update)" ": 100 %"
     cmp /tmp/images/2.1.0.bin /sys/kernel/debug/testcard/${C%.*}/content
     same "$(version $C stored fw)" 2.1.0
     same "$(version $C running fw)" "$running"
@@ -178,18 +181,27 @@ start_daemon() {
     echo secret | quenx-cimd passwd somebody
     systemctl start quenx-cimd
 }
+ask() { # WBEMCLI'S VERB CLASS-OR-PATH [ARGUMENT]
+    verb=$1 object="https://somebody:secret@127.0.0.1/root/cimv2:$2"
+    shift 2
+    wbemcli -cacert /etc/quenx-cimd/cert.pem $verb "$object" "$@"
+}
+path_of() { ask ein "$1" | sed 's/.*cimv2://' | grep "$2"; }
+has_stored() { [ "$(version $1 stored fw)" = $2 ]; }
 test_daemon() {
     start_daemon
     image 2.11.0
-    begin_update $C /tmp/images/2.11.0.bin --server unix:
-    wbemcli -nl -cacert /etc/quenx-cimd/cert.pem ei https://somebody:secret@127.0.0.1/root/cimv2:Quenx_EthernetPort \
-        >/tmp/ports
-    has "$(cat /tmp/ports)" $B
+    knob $C hold Y
+    answer="$(ask cm "$(path_of Quenx_SoftwareInstallationService "")" \
+        "InstallFromURI.URI=\"file:///tmp/images/2.11.0.bin\",InstallOptions=5,Target=$(path_of Quenx_EthernetPort $C)")"
+    has "$answer" "InstallFromURI: 4096"
+    wait_until is_flashing $C
+    has "$(ask ei Quenx_EthernetPort)" $B
     quenxctl --server unix: adapters
-    quenxctl --server unix: jobs
+    has "$(quenxctl --server unix: jobs)" $C
     is_flashing $C
     let_it_end $C
-    wait $update || { cat /tmp/update; return 1; }
+    wait_until has_stored $C 2.11.0
     systemctl stop quenx-cimd
     same "$(version $C stored fw)" 2.11.0
     no_image_is_left
