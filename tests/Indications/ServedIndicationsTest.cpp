@@ -61,7 +61,7 @@ std::vector<Told> toldOf(StrictListener& listener, std::size_t count) {
 
 /// Waits for the indication of a job's deletion, which is its last.
 std::vector<Told> toldUntilDeletion(StrictListener& listener) {
-    for (std::size_t count = 1;; ++count) {
+    for (std::size_t count = 4;; ++count) {
         std::vector<Told> all = toldOf(listener, count);
         if (all.size() < count || all.back().className == "CIM_InstDeletion") return all;
     }
@@ -138,6 +138,258 @@ TEST(ServedIndicationsTest, TellOneUpdateExactlyToWhoSubscribedAsCommonClientsDo
     }
     update(daemon);
     EXPECT_EQ(listener.waitFor(all.size()).size(), all.size());
+}
+
+TEST(ServedIndicationsTest, SayWhatIsWrongWithASubscriptionAndKeepNothingOfIt) {
+    const RunningDaemon daemon;
+    SubscriptionClient client(daemon);
+    const auto filter = [&](const std::string& query, const std::string& language = "DMTF:CQL") {
+        return client
+            .create("CIM_IndicationFilter", SubscriptionClient::filterProperties(query, language, "g"))
+            .error;
+    };
+    EXPECT_EQ(filter(""), 4);
+    EXPECT_EQ(filter(kAll, "DMTF:FQL"), 14);
+    EXPECT_EQ(filter("SELECT FROM CIM_InstCreation"), 15);
+    EXPECT_EQ(filter("SELECT * FROM CIM_ConcreteJob"), 15);
+    EXPECT_EQ(filter("SELECT * FROM CIM_InstCreation WHERE SourceInstance.JobStat = 4"), 15);
+    EXPECT_EQ(filter("SELECT * FROM CIM_InstCreation WHERE SourceInstance.Name LIKE 'a'"), 29);
+    const auto keys = [](const std::string& name) { return SubscriptionClient::keys(name, "g"); };
+    const auto property = SubscriptionClient::property;
+    const std::string query = property("Query", "string", kAll) + property("QueryLanguage", "string", "wql");
+    EXPECT_EQ(client
+                  .create("CIM_IndicationFilter", keys("CIM_IndicationFilter") + query +
+                                                      property("SourceNamespace", "string", "root/none"))
+                  .error,
+              4);
+    EXPECT_EQ(client.create("CIM_IndicationFilter", keys("CIM_Other") + query).error, 4);
+
+    const auto destination = [&](const std::string& url, const std::string& type = "2") {
+        return client
+            .create("CIM_ListenerDestinationCIMXML", keys("CIM_ListenerDestinationCIMXML") +
+                                                         property("Destination", "string", url) +
+                                                         property("PersistenceType", "uint16", type))
+            .error;
+    };
+    for (const char* url :
+         {"", "file:///etc/passwd", "http://user:secret@host/", "http://a b/", "gopher://x"})
+        EXPECT_EQ(destination(url), 4) << url;
+    EXPECT_EQ(destination("http://localhost:5000", "9"), 4);
+    EXPECT_EQ(destination("http://localhost:5000", "many"), 13);
+    EXPECT_EQ(client.count("CIM_ManagedElement", "EnumerateInstanceNames"),
+              client.count("CIM_ObjectManager") + client.count("CIM_Namespace") + 2 + 6 +
+                  client.count("CIM_RegisteredProfile"));
+
+    const std::string made = client.madeFilter(kAll);
+    EXPECT_EQ(
+        client.create("CIM_IndicationFilter", SubscriptionClient::filterProperties(kAll, "CQL", "f")).error,
+        11);
+    EXPECT_EQ(client.modify(made, "CIM_IndicationFilter", property("Query", "string", "x")).error, 7);
+    const std::string nobody =
+        client.local(SubscriptionClient::keyPath("CIM_ListenerDestinationCIMXML", "x"));
+    EXPECT_EQ(client
+                  .create("CIM_IndicationSubscription", client.reference("Filter", client.local(made)) +
+                                                            client.reference("Handler", nobody))
+                  .error,
+              6);
+    EXPECT_EQ(
+        client.create("CIM_IndicationSubscription", client.reference("Filter", client.local(made))).error, 4);
+    EXPECT_EQ(
+        client.remove(SubscriptionClient::keyPath("CIM_IndicationFilter", "Quenx:ConcreteJob:Failed")).error,
+        2);
+    // Nothing ever happens in the namespace in which it looks.
+    const std::string elsewhere =
+        client.made("CIM_IndicationFilter",
+                    keys("CIM_IndicationFilter") + query + property("SourceNamespace", "string", "interop"));
+    const std::string there = client.madeDestination("http://localhost:5000");
+    EXPECT_EQ(client
+                  .create("CIM_IndicationSubscription", client.reference("Filter", client.local(elsewhere)) +
+                                                            client.reference("Handler", client.local(there)))
+                  .error,
+              7);
+    client.namespaceName = "root/cimv2";
+    EXPECT_EQ(filter(kAll), 7);
+    client.namespaceName = "root/interop";
+    client.login = SubscriptionClient::kGuest;
+    EXPECT_EQ(filter(kAll), 2);
+    EXPECT_EQ(client.remove(made).error, 2);
+    EXPECT_EQ(client.value(made, "Name"), "f");
+}
+
+TEST(ServedIndicationsTest, UnderstandOlderClients) {
+    const RunningDaemon daemon;
+    SubscriptionClient client(daemon);
+    client.namespaceName = "root/interop";
+    StrictListener listener;
+    const auto property = SubscriptionClient::property;
+    const std::string url = listener.url("/CIMListener/some-handler");
+    const std::string handler =
+        client.made("CIM_IndicationHandlerCIMXML", property("name", "string", "some-handler") +
+                                                       property("destination", "string", url) +
+                                                       property("SystemClassName", "string", "CIM_System"));
+    EXPECT_EQ(client.value(handler, "PersistenceType"), "2");
+    const std::string filter = client.made(
+        "CIM_IndicationFilter", property("Name", "string", "some-filter") +
+                                    property("SourceNamespace", "string", "root/cimv2") +
+                                    property("Query", "string", std::string("\n ") + kAll + " \n") +
+                                    property("QueryLanguage", "string", "wql1"));
+    // References without a namespace, in properties with names in lower case, and a system of their own.
+    const std::string filterPath = SubscriptionClient::keyPath("CIM_IndicationFilter", "some-filter");
+    const std::string handlerPath =
+        SubscriptionClient::keyPath("CIM_IndicationHandlerCIMXML", "some-handler");
+    const std::string subscription =
+        client.made("cim_indicationsubscription", client.reference("filter", filterPath) +
+                                                      client.reference("handler", handlerPath) +
+                                                      property("SubscriptionState", "uint16", "2"));
+    update(daemon);
+    EXPECT_EQ(toldUntilDeletion(listener).front().className, "CIM_InstCreation");
+    // Made through one name of the namespace, and deleted through the other, with a host in the references.
+    const auto full = [&](const std::string& path) {
+        return "<VALUE.REFERENCE><INSTANCEPATH><NAMESPACEPATH><HOST>elsewhere</HOST>" +
+               client.namespacePath() + "</NAMESPACEPATH>" + path + "</INSTANCEPATH></VALUE.REFERENCE>";
+    };
+    const std::string path =
+        "<INSTANCENAME CLASSNAME=\"CIM_IndicationSubscription\"><KEYBINDING NAME=\"Filter\">" +
+        full(filterPath) + "</KEYBINDING><KEYBINDING NAME=\"Handler\">" + full(handlerPath) +
+        "</KEYBINDING></INSTANCENAME>";
+    client.namespaceName = "interop";
+    const auto ends = client.call("AssociatorNames", client.parameter("ObjectName", filterPath));
+    EXPECT_EQ(std::string(ends.result().select_node(".//INSTANCENAME").node().attribute("CLASSNAME").value()),
+              "CIM_IndicationHandlerCIMXML");
+    EXPECT_EQ(client.remove(path).error, 0);
+    EXPECT_EQ(client.remove(filterPath).error, 0);
+    EXPECT_EQ(client.remove(handlerPath).error, 0);
+}
+
+TEST(ServedIndicationsTest, GoOnAfterARestartWithNewNumbers) {
+    const test::TempFolder folder;
+    const std::string file = folder / "kept.json";
+    const std::vector<std::string> options{"--indications-file", file};
+    StrictListener listener;
+    std::string context;
+    {
+        RunningDaemon daemon(options);
+        const SubscriptionClient client(daemon);
+        client.madeSubscription(client.madeFilter(kAll), client.madeDestination(listener.url()));
+        update(daemon);
+        context = toldUntilDeletion(listener).back().context;
+        EXPECT_EQ(daemon.stop().status, 0);
+    }
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::size_t before = listener.waitFor(1).size();
+    RunningDaemon daemon(options);
+    const SubscriptionClient client(daemon);
+    EXPECT_EQ(client.count("CIM_IndicationSubscription"), 1U);
+    update(daemon);
+    const std::vector<Told> all = toldOf(listener, before + 4);
+    EXPECT_EQ(all[before].number, 0);
+    EXPECT_EQ(all[before].className, "CIM_InstCreation");
+    EXPECT_NE(all[before].context, context);
+}
+
+TEST(ServedIndicationsTest, StartWithABrokenFileAndRefuseWhatTheyCannotKeep) {
+    const test::TempFolder folder;
+    const std::string file = folder.write("kept.json", "{\"version\": 7, \"filters\": []}");
+    {
+        const RunningDaemon daemon({"--indications-file", file});
+        const SubscriptionClient client(daemon);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(std::filesystem::exists(file + ".broken"));
+        client.madeFilter(kAll);
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    // Half of it, a filter that nothing fits any more, and a subscription to nothing.
+    std::ofstream(file) << R"({"version": 1, "filters": [{"name": "old", "namespaces": ["root/cimv2"],
+        "language": "WQL", "query": "SELECT * FROM CIM_InstCreation WHERE SourceInstance ISA Gone_Class"}],
+        "destinations": [{"class": "CIM_ListenerDestinationCIMXML", "name": "d", "url": "http://localhost:9",
+        "persistence": 2}, {"class": "CIM_ListenerDestinationCIMXML", "name": "e", "url": "file:///x",
+        "persistence": 2}], "subscriptions": [
+        {"filter": "old", "class": "CIM_ListenerDestinationCIMXML", "destination": "d", "state": 2, "start": 1,
+        "changed": 1}, {"filter": "old", "class": "CIM_ListenerDestinationCIMXML", "destination": "e",
+        "state": 2, "start": 1, "changed": 1}]})";
+    const RunningDaemon daemon({"--indications-file", file});
+    const SubscriptionClient client(daemon);
+    EXPECT_EQ(client.count("CIM_ListenerDestinationCIMXML"), 1U);
+    const test::CimAnswer kept =
+        client.call("EnumerateInstances", client.className("CIM_IndicationSubscription"));
+    const auto states = kept.document.select_nodes("//PROPERTY[@NAME='SubscriptionState']/VALUE");
+    ASSERT_EQ(states.size(), 1U);
+    EXPECT_EQ(std::string(states.first().node().text().get()), "4");
+    // A folder in the place of the file that is written next: what cannot be kept is not there.
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_EQ(
+        client.create("CIM_IndicationFilter", SubscriptionClient::filterProperties(kAll, "WQL", "n")).error,
+        1);
+    EXPECT_EQ(client.count("CIM_IndicationFilter"), 7U);
+}
+
+TEST(ServedIndicationsTest, ReachAHundredSubscribersOfOneJobWithoutAGap) {
+    const RunningDaemon daemon({"--indications-per-second", "0"});
+    const SubscriptionClient client(daemon);
+    StrictListener listener;
+    const std::string destination = client.madeDestination(listener.url());
+    for (int i = 0; i < 100; ++i)
+        client.madeSubscription(client.madeFilter(kAll, "f" + std::to_string(i)), destination);
+    const auto further = [&] {
+        const std::string filter = client.madeFilter(kAll, "one more");
+        return client
+            .create("CIM_IndicationSubscription", client.reference("Filter", client.local(filter)) +
+                                                      client.reference("Handler", client.local(destination)))
+            .error;
+    };
+    EXPECT_EQ(further(), 27);
+    update(daemon);
+    // Creation, two changes of state or more, deletion.
+    std::vector<std::string> bodies = listener.waitFor(400);
+    while (!test::contains(bodies.back(), "\"CIM_InstDeletion\"") || bodies.size() % 100 != 0) {
+        const std::size_t before = bodies.size();
+        bodies = listener.waitFor(before + 1);
+        ASSERT_GT(bodies.size(), before);
+    }
+    const std::vector<Told> all = toldOf(listener, bodies.size());
+    for (const Told& each : all)
+        ASSERT_EQ(each.number, &each - all.data());
+}
+
+TEST(ServedIndicationsTest, AreNotHeldUpByListenersThatAreSlowOrGone) {
+    const RunningDaemon daemon({"--indications-retries", "0", "--indications-retry-seconds", "1"});
+    const SubscriptionClient client(daemon);
+    StrictListener good;
+    StrictListener slow([](std::size_t) { return StrictListener::Step{StrictListener::Answer::Never}; });
+    const std::string filter = client.madeFilter(kAll);
+    client.madeSubscription(filter, client.madeDestination(slow.url(), "slow"));
+    const std::string gone =
+        client.madeSubscription(filter, client.madeDestination("http://127.0.0.1:1", "gone"));
+    // Its own port: nothing must reach the daemon by way of itself.
+    client.madeSubscription(
+        filter, client.madeDestination("http://127.0.0.1:" + std::to_string(daemon.httpPort()), "own"));
+    const std::string kept = client.madeSubscription(filter, client.madeDestination(good.url(), "good"));
+    update(daemon);
+    EXPECT_EQ(toldUntilDeletion(good).back().className, "CIM_InstDeletion");
+    EXPECT_EQ(client.value(kept, "SubscriptionState"), "2");
+    EXPECT_EQ(client.value(gone, "SubscriptionState"), "3");
+    const std::size_t before = good.waitFor(1).size();
+    EXPECT_EQ(client
+                  .modify(kept, "CIM_IndicationSubscription",
+                          SubscriptionClient::property("SubscriptionState", "uint16", "4"))
+                  .error,
+              0);
+    EXPECT_EQ(client
+                  .modify(kept, "CIM_IndicationSubscription",
+                          SubscriptionClient::property("RepeatNotificationPolicy", "uint16", "3"))
+                  .error,
+              7);
+    update(daemon);
+    EXPECT_EQ(good.waitFor(before).size(), before);
+    EXPECT_EQ(client
+                  .modify(kept, "CIM_IndicationSubscription",
+                          SubscriptionClient::property("SubscriptionState", "uint16", "2"))
+                  .error,
+              0);
+    update(daemon);
+    EXPECT_EQ(toldOf(good, before + 1)[before].className, "CIM_InstCreation");
 }
 
 }  // namespace
