@@ -83,36 +83,48 @@ TEST(ServedIndicationsTest, SayWhatIsWrongWithASubscriptionAndKeepNothingOfIt) {
     const auto filter = [&](const std::string& query, const std::string& language = "DMTF:CQL") {
         return client
             .create("CIM_IndicationFilter", SubscriptionClient::filterProperties(query, language, "g"))
-            .error;
+            .said();
     };
-    EXPECT_EQ(filter(""), 4);
-    EXPECT_EQ(filter(kAll, "DMTF:FQL"), 14);
-    EXPECT_EQ(filter("SELECT FROM CIM_InstCreation"), 15);
-    EXPECT_EQ(filter("SELECT * FROM CIM_ConcreteJob"), 15);
-    EXPECT_EQ(filter("SELECT * FROM CIM_InstCreation WHERE SourceInstance.JobStat = 4"), 15);
-    EXPECT_EQ(filter("SELECT * FROM CIM_InstCreation WHERE SourceInstance.Name LIKE 'a'"), 29);
+    EXPECT_EQ(filter(""), "4 Query is missing");
+    EXPECT_EQ(filter(kAll, "DMTF:FQL"), "14 the query language is not known here; DMTF:CQL and WQL are");
+    EXPECT_EQ(
+        filter("SELECT FROM CIM_InstCreation"),
+        "15 the query cannot be read at character 8: expected * or the name of a property, found \"FROM\"");
+    EXPECT_EQ(filter("SELECT * FROM CIM_ConcreteJob"), "15 CIM_ConcreteJob is no class of indications here");
+    EXPECT_EQ(filter("SELECT * FROM CIM_InstCreation WHERE SourceInstance.JobStat = 4"),
+              "15 no class has the property JobStat that SourceInstance.JobStat names");
+    EXPECT_EQ(filter("SELECT * FROM CIM_InstCreation WHERE SourceInstance.Name LIKE 'a'"),
+              "29 queries are understood here without LIKE");
     const auto keys = [](const std::string& name) { return SubscriptionClient::keys(name, "g"); };
     const auto property = SubscriptionClient::property;
     const std::string query = property("Query", "string", kAll) + property("QueryLanguage", "string", "wql");
     EXPECT_EQ(client
                   .create("CIM_IndicationFilter", keys("CIM_IndicationFilter") + query +
                                                       property("SourceNamespace", "string", "root/none"))
-                  .error,
-              4);
-    EXPECT_EQ(client.create("CIM_IndicationFilter", keys("CIM_Other") + query).error, 4);
+                  .said(),
+              "4 SourceNamespaces names \"root/none\", which is no namespace here");
+    EXPECT_EQ(client.create("CIM_IndicationFilter", keys("CIM_Other") + query).said(),
+              "4 CreationClassName is CIM_Other, and the instance one of CIM_IndicationFilter");
 
     const auto destination = [&](const std::string& url, const std::string& type = "2") {
         return client
             .create("CIM_ListenerDestinationCIMXML", keys("CIM_ListenerDestinationCIMXML") +
                                                          property("Destination", "string", url) +
                                                          property("PersistenceType", "uint16", type))
-            .error;
+            .said();
     };
-    for (const char* url :
-         {"", "file:///etc/passwd", "http://user:secret@host/", "http://a b/", "gopher://x"})
-        EXPECT_EQ(destination(url), 4) << url;
-    EXPECT_EQ(destination("http://localhost:5000", "9"), 4);
-    EXPECT_EQ(destination("http://localhost:5000", "many"), 13);
+    for (const auto& each :
+         {std::pair("", "is empty"),
+          {"file:///etc/passwd", "has the scheme file"},
+          {"http://user:secret@host/", "holds a name or a password, which everybody could read"},
+          {"http://a b/", "holds a blank or a character that is none of a URL"},
+          {"gopher://x", "has the scheme gopher"}})
+        EXPECT_EQ(destination(each.first), std::string("4 Destination ") + each.second +
+                                               "; write it as http://host:port/path or https://...");
+    EXPECT_EQ(destination("http://localhost:5000", "9"),
+              "4 PersistenceType is 9; here it can be 2 or 3 or 1");
+    EXPECT_EQ(destination("http://localhost:5000", "many"),
+              "13 property PersistenceType does not hold a value of its stated type");
     EXPECT_EQ(client.count("CIM_ManagedElement", "EnumerateInstanceNames"),
               client.count("CIM_ObjectManager") + client.count("CIM_Namespace") + 2 + 6 +
                   client.count("CIM_RegisteredProfile"));
@@ -121,19 +133,25 @@ TEST(ServedIndicationsTest, SayWhatIsWrongWithASubscriptionAndKeepNothingOfIt) {
     EXPECT_EQ(
         client.create("CIM_IndicationFilter", SubscriptionClient::filterProperties(kAll, "CQL", "f")).error,
         11);
-    EXPECT_EQ(client.modify(made, "CIM_IndicationFilter", property("Query", "string", "x")).error, 7);
+    EXPECT_EQ(client.modify(made, "CIM_IndicationFilter", property("Query", "string", "x")).said(),
+              "7 instances of CIM_IndicationFilter cannot be modified");
     const std::string nobody =
         client.local(SubscriptionClient::keyPath("CIM_ListenerDestinationCIMXML", "x"));
     EXPECT_EQ(client
                   .create("CIM_IndicationSubscription", client.reference("Filter", client.local(made)) +
                                                             client.reference("Handler", nobody))
-                  .error,
-              6);
+                  .said(),
+              "6 "
+              "interop:CIM_ListenerDestinationCIMXML.SystemCreationClassName=\"CIM_System\",SystemName=\"127."
+              "0.0.1\",CreationClassName=\"CIM_ListenerDestinationCIMXML\",Name=\"x\" names no instance");
     EXPECT_EQ(
-        client.create("CIM_IndicationSubscription", client.reference("Filter", client.local(made))).error, 4);
+        client.create("CIM_IndicationSubscription", client.reference("Filter", client.local(made))).said(),
+        "4 Handler is missing");
     EXPECT_EQ(
-        client.remove(SubscriptionClient::keyPath("CIM_IndicationFilter", "Quenx:ConcreteJob:Failed")).error,
-        2);
+        client.remove(SubscriptionClient::keyPath("CIM_IndicationFilter", "Quenx:ConcreteJob:Failed")).said(),
+        "2 "
+        "interop:CIM_IndicationFilter.SystemCreationClassName=\"CIM_System\",SystemName=\"127.0.0.1\","
+        "CreationClassName=\"CIM_IndicationFilter\",Name=\"Quenx:ConcreteJob:Failed\" is the server's own");
     // Nothing ever happens in the namespace in which it looks.
     const std::string elsewhere =
         client.made("CIM_IndicationFilter",
@@ -142,14 +160,14 @@ TEST(ServedIndicationsTest, SayWhatIsWrongWithASubscriptionAndKeepNothingOfIt) {
     EXPECT_EQ(client
                   .create("CIM_IndicationSubscription", client.reference("Filter", client.local(elsewhere)) +
                                                             client.reference("Handler", client.local(there)))
-                  .error,
-              7);
+                  .said(),
+              "7 the filter \"g\" looks in interop, where nothing ever happens; events come from root/cimv2");
     client.namespaceName = "root/cimv2";
-    EXPECT_EQ(filter(kAll), 7);
+    EXPECT_EQ(filter(kAll), "7 subscriptions are not made in root/cimv2, but in interop");
     client.namespaceName = "root/interop";
     client.login = SubscriptionClient::kGuest;
-    EXPECT_EQ(filter(kAll), 2);
-    EXPECT_EQ(client.remove(made).error, 2);
+    EXPECT_EQ(filter(kAll), "2 user guest may only read");
+    EXPECT_EQ(client.remove(made).said(), "2 user guest may only read");
     EXPECT_EQ(client.value(made, "Name"), "f");
 }
 
